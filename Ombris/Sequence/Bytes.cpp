@@ -30,7 +30,9 @@ Bytes Bytes::slice(std::int64_t offset, std::int64_t count) const {
     return Bytes(owner_, data_ + offset, count);
 }
 
-Chunks::Chunks(Bytes piece) { append(std::move(piece)); }
+Chunks::Chunks(Bytes piece) {
+    append(std::move(piece));
+}
 
 Chunks::Chunks(std::vector<Bytes> pieces) {
     for (Bytes& p : pieces)

@@ -30,9 +30,7 @@ public:
     std::uint8_t operator[](std::int64_t i) const { return data_[i]; }
     const std::uint8_t* begin() const { return data_; }
     const std::uint8_t* end() const { return data_ + size_; }
-    std::span<const std::uint8_t> span() const {
-        return {data_, static_cast<std::size_t>(size_)};
-    }
+    std::span<const std::uint8_t> span() const { return {data_, static_cast<std::size_t>(size_)}; }
     std::string_view view() const {
         return {reinterpret_cast<const char*>(data_), static_cast<std::size_t>(size_)};
     }

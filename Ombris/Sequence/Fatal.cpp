@@ -5,7 +5,9 @@
 
 namespace ombris {
 
-void fatal(const std::string& message) { throw FatalError(message); }
+void fatal(const std::string& message) {
+    throw FatalError(message);
+}
 
 FileError::FileError(std::string path, std::string operation, std::string kind,
                      std::string description)

@@ -1,6 +1,8 @@
 #pragma once
 // The SFF module: records, reader and writer, and the operations on decoded reads.
 
+#include "Ombris/Sequence/Fatal.hpp"
 #include "Ombris/Sequence/SFF/Input.hpp"
 #include "Ombris/Sequence/SFF/Reader.hpp"
 #include "Ombris/Sequence/SFF/Records.hpp"
+#include "Ombris/Sequence/SFF/Writer.hpp"

@@ -19,9 +19,8 @@ public:
     // A stream whose elements come from calling `produce` until it gives no value.
     // `produce` may be move-only; it is called only when an element is pulled.
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, Stream> &&
-                 std::is_invocable_r_v<std::optional<T>, F&>)
-    explicit Stream(F produce)
+    requires(!std::is_same_v<std::decay_t<F>, Stream> &&
+             std::is_invocable_r_v<std::optional<T>, F&>) explicit Stream(F produce)
         : source_(std::make_unique<Source<std::decay_t<F>>>(std::move(produce))) {}
 
     static Stream fromVector(std::vector<T> values) {
@@ -56,9 +55,7 @@ public:
             return *this;
         }
         void operator++(int) { ++*this; }
-        friend bool operator==(const iterator& it, std::default_sentinel_t) {
-            return !it.current_;
-        }
+        friend bool operator==(const iterator& it, std::default_sentinel_t) { return !it.current_; }
 
     private:
         Stream* stream_ = nullptr;
@@ -89,6 +86,8 @@ template <class T> std::vector<T> collect(Stream<T>& stream) {
         out.push_back(std::move(*value));
     return out;
 }
-template <class T> std::vector<T> collect(Stream<T>&& stream) { return collect(stream); }
+template <class T> std::vector<T> collect(Stream<T>&& stream) {
+    return collect(stream);
+}
 
 } // namespace ombris

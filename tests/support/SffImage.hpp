@@ -58,9 +58,9 @@ inline Image commonHeader(std::uint32_t num_reads, std::string_view flow, std::s
 struct ReadSpec {
     std::string name;
     std::string bases;
-    std::vector<std::uint16_t> flows; // flow values, one per flow
-    std::vector<std::uint8_t> flow_index;  // defaults to 1 per base
-    std::vector<std::uint8_t> quality;     // defaults to 30 per base
+    std::vector<std::uint16_t> flows;     // flow values, one per flow
+    std::vector<std::uint8_t> flow_index; // defaults to 1 per base
+    std::vector<std::uint8_t> quality;    // defaults to 30 per base
     std::int16_t clip_qual_left = 1, clip_qual_right = 0, clip_adapter_left = 0,
                  clip_adapter_right = 0;
 };
@@ -72,8 +72,8 @@ inline Image readBlock(const ReadSpec& r) {
     Image b;
     b.u16(padded).u16(r.name.size()).u32(r.bases.size());
     b.u16(static_cast<std::uint16_t>(r.clip_qual_left));
-    b.u16(static_cast<std::uint16_t>(r.clip_qual_right ? r.clip_qual_right
-                                                       : static_cast<std::int16_t>(r.bases.size())));
+    b.u16(static_cast<std::uint16_t>(
+        r.clip_qual_right ? r.clip_qual_right : static_cast<std::int16_t>(r.bases.size())));
     b.u16(static_cast<std::uint16_t>(r.clip_adapter_left));
     b.u16(static_cast<std::uint16_t>(r.clip_adapter_right));
     b.raw(r.name).zeros(padded - fixed);

@@ -14,7 +14,9 @@ Input::Input(InputFile file) : file_(std::make_unique<InputFile>(std::move(file)
 
 Input::Input(Bytes bytes) : current_(std::move(bytes)) {}
 
-void Input::tooFewBytes() const { fatal(tooFewBytesMessage(position_)); }
+void Input::tooFewBytes() const {
+    fatal(tooFewBytesMessage(position_));
+}
 
 bool Input::readPiece() {
     if (!file_ || !file_->isOpen())
@@ -26,8 +28,8 @@ bool Input::readPiece() {
         return false;
     }
     const std::uint8_t* data = buffer.get();
-    current_ = Bytes(std::shared_ptr<const void>(std::move(buffer)), data,
-                     static_cast<std::int64_t>(n));
+    current_ =
+        Bytes(std::shared_ptr<const void>(std::move(buffer)), data, static_cast<std::int64_t>(n));
     return true;
 }
 

@@ -9,8 +9,12 @@
 namespace ombris::sff {
 namespace {
 
-std::int16_t signed16(std::uint16_t w) { return static_cast<std::int16_t>(w); }
-std::int32_t signed32(std::uint32_t w) { return static_cast<std::int32_t>(w); }
+std::int16_t signed16(std::uint16_t w) {
+    return static_cast<std::int16_t>(w);
+}
+std::int32_t signed32(std::uint32_t w) {
+    return static_cast<std::int32_t>(w);
+}
 
 std::string magicMessage(std::int32_t got) {
     char text[96];
@@ -28,7 +32,9 @@ std::string versionMessage(std::int32_t got) {
 
 } // namespace
 
-SFF readSFF(const std::string& path) { return getSFF(Input(InputFile(path))); }
+SFF readSFF(const std::string& path) {
+    return getSFF(Input(InputFile(path)));
+}
 
 SFF getSFF(Input input) {
     CommonHeader header = getCommonHeader(input);
@@ -49,8 +55,7 @@ CommonHeader getCommonHeader(Input& input) {
     if (magic != sffMagic)
         fatal(magicMessage(magic));
     std::int32_t version = signed32(input.getWord32());
-    if (std::find(std::begin(sffVersions), std::end(sffVersions), version) ==
-        std::end(sffVersions))
+    if (std::find(std::begin(sffVersions), std::end(sffVersions), version) == std::end(sffVersions))
         fatal(versionMessage(version));
     CommonHeader h;
     h.index_offset = static_cast<std::int64_t>(input.getWord64());

@@ -27,8 +27,14 @@ ReadBlock getReadData(Input& input, std::int16_t flow_length, ReadHeader header)
 
 // The `get` of the serialisation interface.
 template <class T> T get(Input& input);
-template <> inline CommonHeader get<CommonHeader>(Input& input) { return getCommonHeader(input); }
-template <> inline ReadHeader get<ReadHeader>(Input& input) { return getReadHeader(input); }
-template <> inline SFF get<SFF>(Input& input) { return getSFF(std::move(input)); }
+template <> inline CommonHeader get<CommonHeader>(Input& input) {
+    return getCommonHeader(input);
+}
+template <> inline ReadHeader get<ReadHeader>(Input& input) {
+    return getReadHeader(input);
+}
+template <> inline SFF get<SFF>(Input& input) {
+    return getSFF(std::move(input));
+}
 
 } // namespace ombris::sff
