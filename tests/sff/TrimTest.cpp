@@ -271,3 +271,41 @@ TEST(TrimPeerFiles, TrimMatchesTheClippedReads) {
     }
     EXPECT_EQ(seen, 10);
 }
+
+// The header still describes the untrimmed read, so the writer pads from its fields and
+// the reader expects the untrimmed lengths: the image is written, but reads back short.
+TEST_F(TrimFourBaseRead, TrimmedBlockWrittenUnderItsOriginalHeader) {
+    CommonHeader h;
+    h.num_reads = 1;
+    h.key_length = 4;
+    h.flow_length = 6;
+    h.flowgram_fmt = 1;
+    h.flow = Bytes::fromString("TACGTA");
+    h.key = Bytes::fromString("TCAG");
+    ByteSink out;
+    putSFF(out, SFF{h, Stream<ReadBlock>::fromVector({trim(read)})});
+    std::string image(out.begin(), out.end());
+    EXPECT_EQ(image, std::string("\x2e\x73\x66\x66\x00\x00\x00\x01"
+                                 "\x00\x00\x00\x00\x00\x00\x00\x00"
+                                 "\x00\x00\x00\x00\x00\x00\x00\x01"
+                                 "\x00\x30\x00\x04\x00\x06\x01"
+                                 "TACGTATCAG"
+                                 "\x00\x00\x00\x00\x00\x00\x00"
+                                 "\x00\x18\x00\x02\x00\x00\x00\x04"
+                                 "\x00\x02\x00\x03\x00\x01\x00\x04"
+                                 "rd\x00\x00\x00\x00\x00\x00"
+                                 "\x12\x13\x14\x15"
+                                 "\x00\x00\x00\x00\x00\x00\x00\x00"
+                                 "\x02\x00"
+                                 "CG"
+                                 "\x14\x1e",
+                                 90));
+
+    SFF back = getSFF(Input(Bytes::fromString(image)));
+    try {
+        back.read_blocks.next();
+        ADD_FAILURE() << "read back without error";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), "too few bytes. Failed reading at byte position 92");
+    }
+}
