@@ -5,5 +5,6 @@
 #include "Ombris/Sequence/SFF/Input.hpp"
 #include "Ombris/Sequence/SFF/Reader.hpp"
 #include "Ombris/Sequence/SFF/Records.hpp"
+#include "Ombris/Sequence/SFF/Recover.hpp"
 #include "Ombris/Sequence/SFF/Trim.hpp"
 #include "Ombris/Sequence/SFF/Writer.hpp"
