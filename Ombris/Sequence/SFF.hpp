@@ -6,5 +6,6 @@
 #include "Ombris/Sequence/SFF/Reader.hpp"
 #include "Ombris/Sequence/SFF/Records.hpp"
 #include "Ombris/Sequence/SFF/Recover.hpp"
+#include "Ombris/Sequence/SFF/Show.hpp"
 #include "Ombris/Sequence/SFF/Trim.hpp"
 #include "Ombris/Sequence/SFF/Writer.hpp"
