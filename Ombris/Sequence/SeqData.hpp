@@ -3,6 +3,7 @@
 // tagged by what the residues are.
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -14,13 +15,42 @@
 
 #include "Ombris/Sequence/Bytes.hpp"
 #include "Ombris/Sequence/Fatal.hpp"
+#include "Ombris/Sequence/Stream.hpp"
 
 namespace ombris::seqdata {
 
 // Kind tags: nucleotides, amino acids, or not stated.
 struct Nuc {};
 struct Unknown {};
-enum class Amino : std::uint8_t;
+
+// The amino-acid codes; equal when they are the same code.
+enum class Amino : std::uint8_t {
+    Ala,
+    Arg,
+    Asn,
+    Asp,
+    Cys,
+    Gln,
+    Glu,
+    Gly,
+    His,
+    Ile,
+    Leu,
+    Lys,
+    Met,
+    Phe,
+    Pro,
+    Ser,
+    Thr,
+    Tyr,
+    Trp,
+    Val,
+    STP,
+    Asx,
+    Glx,
+    Xle,
+    Xaa
+};
 
 // One sequence: `header` (its first word is the label), `data` (one character per
 // residue) and, when present, `qual` (one score per residue). Never changed once made.
@@ -173,5 +203,31 @@ template <class K> Seq<K> revcompl(const Seq<K>& s) {
         qual = detail::reversed(*s.qual);
     return {s.header, revcompl_(s.data), std::move(qual)};
 }
+
+// The code's name ("Ala", ..., "STP", ...).
+std::string show(Amino a);
+// The name followed by `rest`; the precedence plays no part.
+std::string showsPrec(int precedence, Amino a, const std::string& rest);
+// "[", the names separated by ",", "]", then `rest`.
+std::string showList(const std::vector<Amino>& as, const std::string& rest);
+
+// The 25 pairs (code, one-letter code): Ala to Val, Asx, Glx, Xle, STP, Xaa.
+const std::array<std::pair<Amino, char>, 25>& iupac();
+// The pairs of iupac() swapped, in the same order; built at first use.
+const std::array<std::pair<char, Amino>, 25>& iupac_();
+// One code per byte, pulled on demand: the first pair of iupac_() with that
+// letter, Xaa when there is none (so X gives STP, lower case gives Xaa).
+Stream<Amino> fromIUPAC(const Chunks& letters);
+// One letter per code (STP and Xaa both give X).
+Chunks toIUPAC(Stream<Amino> codes);
+Chunks toIUPAC(const std::vector<Amino>& codes);
+
+// The standard genetic code: the 64 pairs (codon, code), grouped by code in
+// the order of Amino; the stop codons give STP.
+const std::array<std::pair<std::string_view, Amino>, 64>& codonTable();
+// The codes of the codons from `offset` on, one per complete codon, pulled on
+// demand; upper-cases and reads U as T, gives Xaa for a codon not in the table.
+// Pulling a codon that starts at a negative position throws FatalError.
+Stream<Amino> translate(const Seq<Nuc>& s, std::int64_t offset);
 
 } // namespace ombris::seqdata
