@@ -503,7 +503,7 @@ public:
     }
 
 private:
-    std::array<T, N> local_{};
+    std::array<T, N> local_;
     std::vector<T> spill_;
     std::size_t size_ = 0;
 };
