@@ -123,7 +123,7 @@ TEST(FilterExpr, Thresholds) {
         EXPECT_EQ(functionOf(c.text), c.expected) << c.text;
 
     for (const char* text : {"Func GT k2 NaN", "Func LT ee -NaN", "Func GT k2 (NaN)"}) {
-        const auto& c = std::get<Comparison<double>>(functionOf(text).comparison);
+        const auto c = std::get<Comparison<double>>(functionOf(text).comparison);
         EXPECT_TRUE(std::isnan(c.threshold)) << text;
     }
 }
