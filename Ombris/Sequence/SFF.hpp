@@ -7,5 +7,6 @@
 #include "Ombris/Sequence/SFF/Records.hpp"
 #include "Ombris/Sequence/SFF/Recover.hpp"
 #include "Ombris/Sequence/SFF/Show.hpp"
+#include "Ombris/Sequence/SFF/ToSequence.hpp"
 #include "Ombris/Sequence/SFF/Trim.hpp"
 #include "Ombris/Sequence/SFF/Writer.hpp"
