@@ -10,7 +10,7 @@ using namespace ombris;
 using namespace ombris::seqdata;
 using seqtest::bytewise;
 using seqtest::cut;
-using seqtest::fatalMessage;
+using seqtest::errorOf;
 
 namespace {
 
@@ -169,8 +169,8 @@ TEST(Translate, FramesCaseAndUnknownCodons) {
 TEST(Translate, NegativePositionFailsOnlyWhenPulled) {
     // Making the stream reads nothing; the first pull reads position -1.
     Stream<Amino> codes = translate(residues(cut("ACGTA")), -1);
-    EXPECT_EQ(fatalMessage([&] { codes.next(); }), "Sequence position -1 is negative");
-    EXPECT_EQ(fatalMessage([] { translated("", -3); }), "Sequence position -3 is negative");
-    EXPECT_EQ(fatalMessage([] { translated("ACG", std::numeric_limits<std::int64_t>::min()); }),
+    EXPECT_EQ(errorOf([&] { codes.next(); }), "Sequence position -1 is negative");
+    EXPECT_EQ(errorOf([] { translated("", -3); }), "Sequence position -3 is negative");
+    EXPECT_EQ(errorOf([] { translated("ACG", std::numeric_limits<std::int64_t>::min()); }),
               "Sequence position -9223372036854775808 is negative");
 }

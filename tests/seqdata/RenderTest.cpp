@@ -9,7 +9,7 @@ using namespace ombris;
 using namespace ombris::seqdata;
 using seqtest::bytewise;
 using seqtest::cut;
-using seqtest::fatalMessage;
+using seqtest::errorOf;
 
 namespace {
 
@@ -172,20 +172,20 @@ TEST(SeqRender, Highlights) {
 
 TEST(SeqRender, Failures) {
     for (const char* header : {"", " \t\xA0"}) {
-        EXPECT_EQ(fatalMessage([&] { seqToStr(record(header, cut("ACGT")), 6, 10, {}); }),
+        EXPECT_EQ(errorOf([&] { seqToStr(record(header, cut("ACGT")), 6, 10, {}); }),
                   "Sequence header holds no word, so it has no label");
     }
     Seq<Nuc> s = record("r", cut("ACGT"));
-    EXPECT_EQ(fatalMessage([&] { seqToStr(s, 0, 10, {}); }),
+    EXPECT_EQ(errorOf([&] { seqToStr(s, 0, 10, {}); }),
               "seqToStr: blocks per line (0) and block length (10) must be at least 1");
-    EXPECT_EQ(fatalMessage([&] { seqToStr(s, 6, -1, {}); }),
+    EXPECT_EQ(errorOf([&] { seqToStr(s, 6, -1, {}); }),
               "seqToStr: blocks per line (6) and block length (-1) must be at least 1");
-    EXPECT_EQ(fatalMessage([&] { seqToStr(record("r", Chunks()), 0, 0, {}); }),
+    EXPECT_EQ(errorOf([&] { seqToStr(record("r", Chunks()), 0, 0, {}); }),
               "seqToStr: blocks per line (0) and block length (0) must be at least 1");
     const std::int64_t big = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(fatalMessage([&] { seqToStr(s, big, 2, {}); }),
+    EXPECT_EQ(errorOf([&] { seqToStr(s, big, 2, {}); }),
               "seqToStr: a line of 9223372036854775807 blocks of 2 residues is too long");
-    EXPECT_EQ(fatalMessage([&] { seqToStr(s, 1, big, {}); }),
+    EXPECT_EQ(errorOf([&] { seqToStr(s, 1, big, {}); }),
               "seqToStr: a line of 1 blocks of 9223372036854775807 residues is too long");
 }
 
@@ -224,7 +224,7 @@ TEST(SeqRender, PutSeqLnWritesTheTextAndALineFeed) {
 
     testing::internal::CaptureStdout();
     std::string message =
-        fatalMessage([] { putSeqLn(record(" ", cut("ACGT")), 2, 10, std::vector<Highlight>{}); });
+        errorOf([] { putSeqLn(record(" ", cut("ACGT")), 2, 10, std::vector<Highlight>{}); });
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(message, "Sequence header holds no word, so it has no label");
@@ -281,9 +281,9 @@ TEST(RenderSteps, VisibleChunks) {
               (std::vector<std::string>{S + "AB", E + "CD", "E"}));
     EXPECT_EQ(visibleChunks("A" + S + "B" + E, 1), (std::vector<std::string>{"A", S + "B", E}));
     EXPECT_TRUE(visibleChunks("", 3).empty());
-    EXPECT_EQ(fatalMessage([] { visibleChunks("AB", 0); }),
+    EXPECT_EQ(errorOf([] { visibleChunks("AB", 0); }),
               "visibleChunks: the block length must be at least 1, not 0");
-    EXPECT_EQ(fatalMessage([] { wrapToWidth("AB", 0); }),
+    EXPECT_EQ(errorOf([] { wrapToWidth("AB", 0); }),
               "wrapToWidth: the width must be at least 1, not 0");
 }
 

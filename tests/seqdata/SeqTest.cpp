@@ -10,7 +10,7 @@ using namespace ombris;
 using namespace ombris::seqdata;
 using seqtest::bytewise;
 using seqtest::cut;
-using seqtest::fatalMessage;
+using seqtest::errorOf;
 
 namespace {
 
@@ -56,8 +56,8 @@ TEST(SeqLabel, FirstWordAcrossChunks) {
 TEST(SeqLabel, HeaderWithoutWordIsFatal) {
     for (Chunks header : {cut(""), cut(" \t  "), bytewise("\xA0\r\n\x0B\x0C")}) {
         Seq<Nuc> s = nuc(header, cut("AC"));
-        EXPECT_EQ(fatalMessage([&] { seqlabel(s); }), noLabel);
-        EXPECT_EQ(fatalMessage([&] { setHeader(s, "x"); }), noLabel);
+        EXPECT_EQ(errorOf([&] { seqlabel(s); }), noLabel);
+        EXPECT_EQ(errorOf([&] { setHeader(s, "x"); }), noLabel);
     }
     EXPECT_EQ(appendHeader(nuc(cut(""), cut("AC")), "x").header.str(), " x");
     EXPECT_EQ(appendHeader(nuc(cut(" \t"), cut("AC")), "x").header.str(), " \t x");
@@ -78,7 +78,7 @@ TEST(SeqHeader, SetAndAppend) {
 TEST(SeqAccessors, QualitiesAndLength) {
     Seq<Nuc> none = nuc(cut("r"), cut("ACGT", {1, 2}));
     EXPECT_FALSE(hasqual(none));
-    EXPECT_EQ(fatalMessage([&] { seqqual(none); }), noQual);
+    EXPECT_EQ(errorOf([&] { seqqual(none); }), noQual);
     EXPECT_EQ(seqlength(none), 4);
     EXPECT_EQ(seqheader(none).str(), "r");
     EXPECT_EQ(ombris::seqdata::seqdata(none).str(), "ACGT");
@@ -131,7 +131,7 @@ TEST(SeqMap, WithoutQualitiesTheScoreIsReadOnlyOnDemand) {
     EXPECT_EQ(up.header, s.header);
 
     auto byScore = [](char c, Score q) { return std::pair<char, Score>(q < 20 ? 'N' : c, q); };
-    EXPECT_EQ(fatalMessage([&] { seqmap(byScore, s); }),
+    EXPECT_EQ(errorOf([&] { seqmap(byScore, s); }),
               "seqmap: tried to access qual data, but none available");
     // On a record without residues the function is never called.
     EXPECT_EQ(seqmap(byScore, nuc(cut("r"), Chunks())).data.length(), 0);
@@ -171,15 +171,14 @@ TEST(SeqIndex, CheckedPositions) {
     EXPECT_EQ(residueAt(s, 4), 'N');
     EXPECT_EQ(qualAt(s, 1), 2);
     EXPECT_EQ(qualAt(s, 2), 3);
-    EXPECT_EQ(fatalMessage([&] { residueAt(s, 5); }),
-              "Sequence position 5 is too large for length 5");
-    EXPECT_EQ(fatalMessage([&] { residueAt(s, -1); }), "Sequence position -1 is negative");
-    EXPECT_EQ(fatalMessage([&] { qualAt(s, 3); }), "Sequence position 3 is too large for length 3");
-    EXPECT_EQ(fatalMessage([&] { qualAt(s, -2); }), "Sequence position -2 is negative");
+    EXPECT_EQ(errorOf([&] { residueAt(s, 5); }), "Sequence position 5 is too large for length 5");
+    EXPECT_EQ(errorOf([&] { residueAt(s, -1); }), "Sequence position -1 is negative");
+    EXPECT_EQ(errorOf([&] { qualAt(s, 3); }), "Sequence position 3 is too large for length 3");
+    EXPECT_EQ(errorOf([&] { qualAt(s, -2); }), "Sequence position -2 is negative");
 
     Seq<Nuc> none = nuc(cut("r"), cut("ACGTN"));
-    EXPECT_EQ(fatalMessage([&] { qualAt(none, 0); }), noQual);
-    EXPECT_EQ(fatalMessage([&] { qualAt(none, -1); }), noQual);
+    EXPECT_EQ(errorOf([&] { qualAt(none, 0); }), noQual);
+    EXPECT_EQ(errorOf([&] { qualAt(none, -1); }), noQual);
 }
 
 TEST(SeqStrings, OneBytePerCharacter) {

@@ -8,6 +8,7 @@
 
 #include "Ombris/Sequence/Bytes.hpp"
 #include "Ombris/Sequence/Fatal.hpp"
+#include "tests/support/Errors.hpp"
 
 namespace seqtest {
 
@@ -33,14 +34,6 @@ inline ombris::Chunks bytewise(std::string_view text) {
     return c;
 }
 
-// The message of the FatalError that f throws, or "<no error>".
-template <class F> std::string fatalMessage(F&& f) {
-    try {
-        f();
-    } catch (const ombris::FatalError& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using testsupport::errorOf;
 
 } // namespace seqtest

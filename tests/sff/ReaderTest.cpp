@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Ombris/Sequence/SFF.hpp"
+#include "tests/support/Errors.hpp"
 #include "tests/support/Fasta.hpp"
 #include "tests/support/SffImage.hpp"
 
@@ -13,17 +14,9 @@ using namespace ombris;
 using namespace ombris::sff;
 using testsupport::Image;
 
-namespace {
+using testsupport::errorOf;
 
-template <class F> std::string errorOf(F&& f) {
-    try {
-        f();
-    } catch (const FatalError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no fatal error";
-    return {};
-}
+namespace {
 
 SFF decode(const Image& image) {
     return getSFF(Input(image.toBytes()));

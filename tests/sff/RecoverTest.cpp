@@ -6,6 +6,7 @@
 
 #include "Ombris/Sequence/SFF.hpp"
 #include "Ombris/Sequence/SFF/Recover.hpp"
+#include "tests/support/Errors.hpp"
 #include "tests/support/SffImage.hpp"
 
 using namespace ombris;
@@ -13,16 +14,9 @@ using namespace ombris::sff;
 using testsupport::Image;
 using testsupport::ReadSpec;
 
-namespace {
+using testsupport::errorOf;
 
-template <class F> std::string failure(F&& f) {
-    try {
-        f();
-    } catch (const FatalError& e) {
-        return e.what();
-    }
-    return "no failure";
-}
+namespace {
 
 Image header(std::uint32_t num_reads) {
     return testsupport::commonHeader(num_reads, "TACG", "TCAG");
@@ -214,7 +208,7 @@ TEST(GetPartialReadHeader, DecodesTheFirstTwentyBytesSigned) {
     EXPECT_EQ(input.getWord8(), 'X');
 
     Input shortInput(Bytes::fromString(std::string(19, '\x01')));
-    EXPECT_EQ(failure([&] { getPartialReadHeader(shortInput); }),
+    EXPECT_EQ(errorOf([&] { getPartialReadHeader(shortInput); }),
               "too few bytes. Failed reading at byte position 20");
 }
 
@@ -270,7 +264,7 @@ TEST(FindReadHeader, FailsAtTheFieldThatTheInputCutsShort) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Input input(Bytes::fromString(c.bytes));
-        EXPECT_EQ(failure([&] { findReadHeader("E3MF", input); }), c.message);
+        EXPECT_EQ(errorOf([&] { findReadHeader("E3MF", input); }), c.message);
         EXPECT_EQ(input.position(), c.position);
     }
 }
@@ -296,7 +290,7 @@ TEST(RecoverSFF, FailuresOfFoundBlocksUseFileOffsets) {
         SFF sff = getRSFF(Input(img.toBytes())).unRecovered;
         for (std::size_t i = 0; i < given; ++i)
             EXPECT_TRUE(sff.read_blocks.next().has_value());
-        EXPECT_EQ(failure([&] { sff.read_blocks.next(); }), message);
+        EXPECT_EQ(errorOf([&] { sff.read_blocks.next(); }), message);
     }
 }
 
@@ -316,20 +310,20 @@ TEST(RecoverSFF, ReturnsAfterTheCommonHeaderAndDecodesOnPull) {
     testsupport::writeFile(path, img.str());
     SFF sff = recoverSFF(path);
     EXPECT_EQ(sff.common_header.num_reads, 2);
-    EXPECT_EQ(failure([&] { sff.read_blocks.next(); }),
+    EXPECT_EQ(errorOf([&] { sff.read_blocks.next(); }),
               "too few bytes. Failed reading at byte position 44");
 
     Image badMagic = img;
     badMagic.bytes[0] = 0;
     testsupport::writeFile(path, badMagic.str());
-    EXPECT_NE(failure([&] { recoverSFF(path); }).find("Incorrect magic number"), std::string::npos);
+    EXPECT_NE(errorOf([&] { recoverSFF(path); }).find("Incorrect magic number"), std::string::npos);
     EXPECT_THROW(recoverSFF(dir.file("absent.sff")), FileError);
 }
 
 TEST(RecoverSFF, RecordsCannotBeSerialised) {
     std::vector<std::uint8_t> sink;
-    EXPECT_EQ(failure([&] { put(sink, RSFF{}); }), "You should not serialize an RSFF");
-    EXPECT_EQ(failure([&] { put(sink, PartialReadHeader{}); }),
+    EXPECT_EQ(errorOf([&] { put(sink, RSFF{}); }), "You should not serialize an RSFF");
+    EXPECT_EQ(errorOf([&] { put(sink, PartialReadHeader{}); }),
               "You should not serialize a PartialReadHeader");
     EXPECT_TRUE(sink.empty());
 }
@@ -367,7 +361,7 @@ TEST(RecoverSFFPeer, OtherLayoutsGiveWhatTheSearchFinds) {
         SFF sff = recoverSFF(peer(c.file));
         for (std::size_t i = 0; i < c.given; ++i)
             EXPECT_TRUE(sff.read_blocks.next().has_value());
-        EXPECT_EQ(failure([&] { sff.read_blocks.next(); }), c.message);
+        EXPECT_EQ(errorOf([&] { sff.read_blocks.next(); }), c.message);
     }
     // num_reads counts the first file's reads only; the second file is never looked at
     std::vector<ReadBlock> paired =

@@ -6,6 +6,7 @@
 #include "Ombris/Sequence/Fatal.hpp"
 #include "Ombris/Sequence/SFF/Reader.hpp"
 #include "Ombris/Sequence/SFF/Show.hpp"
+#include "tests/support/Errors.hpp"
 #include "tests/support/SffImage.hpp"
 
 using namespace ombris;
@@ -14,17 +15,9 @@ using testsupport::Image;
 using testsupport::ReadSpec;
 using namespace std::string_literals;
 
-namespace {
+using testsupport::errorOf;
 
-template <class F> std::string errorOf(F&& f) {
-    try {
-        f();
-    } catch (const FatalError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no fatal error";
-    return {};
-}
+namespace {
 
 Bytes bytesOf(std::initializer_list<std::uint8_t> values) {
     return Bytes::copyOf(std::vector<std::uint8_t>(values));

@@ -6,23 +6,16 @@
 #include <unistd.h>
 
 #include "Ombris/Sequence/SFF.hpp"
+#include "tests/support/Errors.hpp"
 #include "tests/support/SffImage.hpp"
 
 using namespace ombris;
 using namespace ombris::sff;
 using testsupport::Image;
 
-namespace {
+using testsupport::errorOf;
 
-template <class F> std::string errorOf(F&& f) {
-    try {
-        f();
-    } catch (const FatalError& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no fatal error";
-    return {};
-}
+namespace {
 
 std::string encodeHeader(const CommonHeader& h) {
     ByteSink out;

@@ -7,25 +7,19 @@
 
 #include "FilterExpr.hpp"
 #include "Ombris/Sequence/Fatal.hpp"
+#include "tests/support/Errors.hpp"
 
 using namespace quellan;
 using ombris::Bytes;
 using ombris::Chunks;
 using ombris::sff::ReadBlock;
 
+using testsupport::errorOf;
+
 namespace {
 
-std::string fatalMessage(auto&& f) {
-    try {
-        f();
-    } catch (const ombris::FatalError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 std::string parseError(std::string_view text) {
-    return fatalMessage([&] { parseFilterExpr(text); });
+    return errorOf([&] { parseFilterExpr(text); });
 }
 
 // The comparison of a one-comparison expression.
@@ -270,7 +264,7 @@ protected:
     }
     static std::string outcome(std::string_view text, const ReadBlock& block) {
         FilterExpr e = parseFilterExpr(text);
-        return fatalMessage(
+        return errorOf(
             [&] { throw ombris::FatalError(apply(e, getChars(block)) ? "true" : "false"); });
     }
 };
@@ -333,9 +327,9 @@ TEST(FilterExpr, ReadersGiveTheRemainingText) {
         ASSERT_TRUE(read) << text;
         EXPECT_EQ(read->second, rest) << text;
     }
-    EXPECT_EQ(fatalMessage([] { readsPrec<FilterFunction>(0, "LT foo 1"); }),
+    EXPECT_EQ(errorOf([] { readsPrec<FilterFunction>(0, "LT foo 1"); }),
               "Couldn't parse FilterFunction: LT foo 1");
-    EXPECT_EQ(fatalMessage([] { readsPrec<FilterFunction>(0, "EQ len 1"); }),
+    EXPECT_EQ(errorOf([] { readsPrec<FilterFunction>(0, "EQ len 1"); }),
               "FilterFunction must be either LT or GT, was EQ");
 }
 
@@ -361,9 +355,9 @@ TEST(FilterExpr, ListReaders) {
     EXPECT_EQ(functions->first, (std::vector<FilterFunction>{GT(len, 5), LT(k2, 0.5)}));
     EXPECT_EQ(functions->second, "");
 
-    EXPECT_EQ(fatalMessage([] { readList<FilterExpr>("[Func XX len 5,Func YY len 5]"); }),
+    EXPECT_EQ(errorOf([] { readList<FilterExpr>("[Func XX len 5,Func YY len 5]"); }),
               "FilterFunction must be either LT or GT, was XX");
-    EXPECT_EQ(fatalMessage([] { readList<FilterFunction>("[XX len 5,GT foo 5]"); }),
+    EXPECT_EQ(errorOf([] { readList<FilterFunction>("[XX len 5,GT foo 5]"); }),
               "Couldn't parse FilterFunction: GT foo 5]");
 }
 

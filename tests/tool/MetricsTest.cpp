@@ -6,11 +6,14 @@
 
 #include "Metrics.hpp"
 #include "Ombris/Sequence/Fatal.hpp"
+#include "tests/support/Errors.hpp"
 
 using namespace quellan;
 using ombris::Bytes;
 using ombris::Chunks;
 using ombris::sff::ReadBlock;
+
+using testsupport::errorOf;
 
 namespace {
 
@@ -31,15 +34,6 @@ ReadBlock readWith(std::string bases, std::int16_t left, std::int16_t right) {
     b.read_header.clip_qual_right = right;
     b.bases = Chunks::fromString(bases);
     return b;
-}
-
-std::string fatalMessage(auto&& f) {
-    try {
-        f();
-    } catch (const ombris::FatalError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 } // namespace
@@ -74,7 +68,7 @@ TEST(Metrics, QualsAndK2OfFlowValues) {
 TEST(Metrics, K2OfAnOddFlowgramFails) {
     ReadBlock block;
     block.flow_data = Bytes::fromString("\x01\x02\x03");
-    EXPECT_EQ(fatalMessage([&] { k2(getChars(block)); }), "odd flowgram length?!");
+    EXPECT_EQ(errorOf([&] { k2(getChars(block)); }), "odd flowgram length?!");
 }
 
 TEST(Metrics, NCountCountsNInTheClippedRegion) {
