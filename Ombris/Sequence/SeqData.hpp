@@ -106,7 +106,8 @@ public:
     Score(std::uint8_t value) : value_(value) {}
     // The score; throws FatalError when it is absent.
     std::uint8_t value() const;
-    operator std::uint8_t() const { return value(); }
+    // Explicit, so that a function that merely takes a byte cannot read it by accident.
+    explicit operator std::uint8_t() const { return value(); }
 
 private:
     std::optional<std::uint8_t> value_;

@@ -120,6 +120,9 @@ TEST(SeqDefrag, OneChunkPerFieldSameValue) {
     EXPECT_EQ(bare.data.pieceCount(), 0);
 }
 
+// Only an explicit read of a score can fail, never a conversion on the way into a function.
+static_assert(!std::is_convertible_v<Score, std::uint8_t>);
+
 TEST(SeqMap, WithoutQualitiesTheScoreIsReadOnlyOnDemand) {
     Seq<Nuc> s = nuc(cut("r"), cut("acgNt", {2}));
     auto upper = [](char c, Score q) {
@@ -130,7 +133,9 @@ TEST(SeqMap, WithoutQualitiesTheScoreIsReadOnlyOnDemand) {
     EXPECT_FALSE(hasqual(up));
     EXPECT_EQ(up.header, s.header);
 
-    auto byScore = [](char c, Score q) { return std::pair<char, Score>(q < 20 ? 'N' : c, q); };
+    auto byScore = [](char c, Score q) {
+        return std::pair<char, Score>(q.value() < 20 ? 'N' : c, q);
+    };
     EXPECT_EQ(errorOf([&] { seqmap(byScore, s); }),
               "seqmap: tried to access qual data, but none available");
     // On a record without residues the function is never called.
@@ -141,7 +146,8 @@ TEST(SeqMap, WithQualitiesTheShorterLengthDecides) {
     Seq<Nuc> s =
         nuc(cut("r"), cut("ACGTACGTAC", {3, 4}), cut("\x0a\x14\x1e\x0a\x14\x1e\x0a\x14", {5}));
     auto maskLow = [](char c, Score q) {
-        return std::pair<char, Score>(q < 20 ? 'N' : c, static_cast<std::uint8_t>(q + 1));
+        return std::pair<char, Score>(q.value() < 20 ? 'N' : c,
+                                      static_cast<std::uint8_t>(q.value() + 1));
     };
     Seq<Nuc> m = seqmap(maskLow, s);
     EXPECT_EQ(m.data.str(), "NCGNACNT");
