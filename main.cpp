@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
         return fail(program, e.what());
     } catch (const std::bad_alloc&) {
         return fail(program, "out of memory");
+    } catch (const std::exception& e) {
+        return fail(program, e.what());
     }
     return 0;
 }

@@ -126,6 +126,16 @@ TEST(Tirnak, Sampling) {
         EXPECT_EQ(r.out, c.out) << c.expression;
     }
     EXPECT_EQ(readFile(dir.file("selected.sff")), threeReads().str());
+
+    // One draw per read: of 200 reads, a half is kept, not all or none (each has odds 2^-200).
+    Image many = testsupport::commonHeader(200, "TACG", "TCAG");
+    for (int i = 0; i < 200; ++i)
+        many.append(testsupport::readBlock(readOf("r" + std::to_string(i), 10)));
+    writeFile(dir.file("many.sff"), many.str());
+    Result half = run(dir, {"Rand 0.5", "many.sff"});
+    EXPECT_EQ(half.status, 0);
+    EXPECT_NE(half.out, "Wrote 0 reads.\n");
+    EXPECT_NE(half.out, "Wrote 200 reads.\n");
 }
 
 TEST(Tirnak, ArgumentFailuresOpenNoFile) {
@@ -192,6 +202,16 @@ TEST(Tirnak, RefusesToOverwriteItsInput) {
                   "tirnak: selected.sff: open for writing: resource busy (file is locked)\n");
         EXPECT_EQ(readFile(dir.file("selected.sff")), input);
     }
+}
+
+TEST(Tirnak, AnOutputThatCannotBeCreated) {
+    testsupport::TempDir dir;
+    writeFile(dir.file("in.sff"), threeReads().str());
+    std::filesystem::create_directory(dir.file("selected.sff"));
+    Result r = run(dir, {"Func GT len 0", "in.sff"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "tirnak: selected.sff: open for writing: inappropriate type (Is a directory)\n");
 }
 
 TEST(Tirnak, AReadCutShortKeepsTheReadsBeforeIt) {
