@@ -79,13 +79,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         SFF sff = getSFF(Input(input));
         header = sff.common_header;
-        while (std::optional<ReadBlock> block = sff.read_blocks.next())
-            if (lengthsHeld(*block))
+        while (std::optional<ReadBlock> block = sff.read_blocks.next()) {
+            if (lengthsHeld(*block)) {
                 blocks.push_back(std::move(*block));
+            } else {
+                // Not a round trip, but the writer must still encode it safely.
+                ByteSink scratch;
+                putReadBlock(scratch, header->flow_length, *block);
+            }
+        }
     } catch (const FatalError&) {
         // The blocks given out before the failure stay valid and are written.
     }
-    if (header && header->flow_length >= 0 && header->key_length >= 0)
+    if (!header)
+        return 0;
+    if (header->flow_length >= 0 && header->key_length >= 0) {
         roundTrip(*header, blocks);
+    } else {
+        ByteSink scratch;
+        putCommonHeader(scratch, *header);
+    }
     return 0;
 }

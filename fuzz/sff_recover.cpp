@@ -38,25 +38,27 @@ First firstBlock(SFF& sff) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input = Bytes::copyOf({data, size});
 
-    fuzzsupport::AllocationMeter meter;
-    try {
-        SFF sff = getRSFF(Input(input)).unRecovered;
-        fuzzsupport::requireDecodedHeader(sff.common_header);
-        while (std::optional<ReadBlock> block = sff.read_blocks.next())
-            fuzzsupport::requireDecodedBlock(*block, sff.common_header.flow_length);
-    } catch (const FatalError&) {
+    std::optional<First> tolerant;
+    {
+        fuzzsupport::AllocationMeter meter;
+        try {
+            SFF sff = getRSFF(Input(input)).unRecovered;
+            fuzzsupport::requireDecodedHeader(sff.common_header);
+            tolerant = firstBlock(sff);
+            if (tolerant->block) {
+                fuzzsupport::requireDecodedBlock(*tolerant->block, sff.common_header.flow_length);
+                while (std::optional<ReadBlock> block = sff.read_blocks.next())
+                    fuzzsupport::requireDecodedBlock(*block, sff.common_header.flow_length);
+            }
+        } catch (const FatalError&) {
+        }
+        fuzzsupport::requireBoundedMemory(meter.peak(), size);
     }
-    fuzzsupport::requireBoundedMemory(meter.peak(), size);
 
-    std::optional<First> plain, tolerant;
+    std::optional<First> plain;
     try {
         SFF sff = getSFF(Input(input));
         plain = firstBlock(sff);
-    } catch (const FatalError&) {
-    }
-    try {
-        SFF sff = getRSFF(Input(input)).unRecovered;
-        tolerant = firstBlock(sff);
     } catch (const FatalError&) {
     }
     require(plain.has_value() == tolerant.has_value(), "both readers accept the same header");
