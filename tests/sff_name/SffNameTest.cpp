@@ -40,7 +40,7 @@ TEST(SffName, DecodesAName) {
 }
 
 TEST(SffName, MalformedCharactersGiveAbsentAndPositionSixIsNeverRead) {
-    for (std::size_t i : {0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 13}) {
+    for (std::size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 10u, 11u, 12u, 13u}) {
         std::string name = example;
         name[i] = 'a';
         EXPECT_EQ(decodeReadName(name), std::nullopt) << name;
