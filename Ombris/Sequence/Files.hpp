@@ -75,6 +75,7 @@ private:
     int fd_ = -1;
     FileClaim claim_;
     std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0; // bytes of buffer_ not yet written to the file
 };
 
 } // namespace ombris
