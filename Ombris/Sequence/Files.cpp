@@ -141,7 +141,9 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         struct stat info {};
         if (::fstat(fd_, &info) != 0)
             fileFailure(path_, "open for writing", errno);
-        if (S_ISREG(info.st_mode) && ::ftruncate(fd_, 0) != 0)
+        // An empty file is left alone: on ext4, truncating a file to nothing makes closing it
+        // start writing all its data to the disk at once, which costs the run real time.
+        if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(fd_, 0) != 0)
             fileFailure(path_, "open for writing", errno);
     } catch (...) {
         ::close(fd_);
@@ -175,7 +177,7 @@ void OutputFile::writeAll(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-void OutputFile::write(std::span<const std::uint8_t> bytes) {
+void OutputFile::writeSlowly(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0)
         fileFailure(path_, "write", EBADF);
     // The buffer is filled to the brim before it is written, so the file receives whole

@@ -80,16 +80,31 @@ template <class Sink> void encodeCommonHeader(Sink& out, const CommonHeader& h) 
     out.zeros(padding);
 }
 
+// Appends the bytes that a sink takes in one piece: the fixed fields of a read header.
+struct FieldSink {
+    std::uint8_t bytes_[16];
+    std::size_t size = 0;
+    void bytes(std::span<const std::uint8_t> b) {
+        std::copy(b.begin(), b.end(), bytes_ + size);
+        size += b.size();
+    }
+    std::span<const std::uint8_t> span() const { return {bytes_, size}; }
+};
+
 template <class Sink> void encodeReadHeader(Sink& out, const ReadHeader& h) {
     std::int16_t length = add16(16, h.name_length);
     std::int64_t padding = paddingTo8(length);
-    put16(out, wrap16(length + padding));
-    put16(out, h.name_length);
-    put32(out, h.num_bases);
-    put16(out, h.clip_qual_left);
-    put16(out, h.clip_qual_right);
-    put16(out, h.clip_adapter_left);
-    put16(out, h.clip_adapter_right);
+    // The 16 fixed bytes are gathered first and handed over at once: a block is written
+    // field by field, and this header is the part with the most fields.
+    FieldSink fixed;
+    put16(fixed, wrap16(length + padding));
+    put16(fixed, h.name_length);
+    put32(fixed, h.num_bases);
+    put16(fixed, h.clip_qual_left);
+    put16(fixed, h.clip_qual_right);
+    put16(fixed, h.clip_adapter_left);
+    put16(fixed, h.clip_adapter_right);
+    out.bytes(fixed.span());
     putBytes(out, h.read_name);
     out.zeros(padding);
 }
