@@ -1,6 +1,7 @@
 #include "Metrics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Ombris/Sequence/Fatal.hpp"
@@ -16,6 +17,20 @@ std::int64_t squaredDeviation(std::int16_t flow) {
     return d * d;
 }
 
+// squaredDeviation of every 16-bit flow value, indexed by the value's bit pattern (at most
+// 50 * 50, so 16 bits hold it). Built once: it turns the per-flow floored remainder, the
+// costly part of k2 over a whole run, into one table load.
+const std::array<std::uint16_t, 65536>& squaredDeviations() {
+    static const std::array<std::uint16_t, 65536> table = [] {
+        std::array<std::uint16_t, 65536> t{};
+        for (std::size_t bits = 0; bits < t.size(); ++bits)
+            t[bits] = static_cast<std::uint16_t>(
+                squaredDeviation(ombris::wrap16(static_cast<std::int64_t>(bits))));
+        return t;
+    }();
+    return table;
+}
+
 std::int16_t qualsFromSum(std::int64_t sumOfSquares, std::int64_t count) {
     if (count == 0)
         return 0;
@@ -27,10 +42,11 @@ std::int16_t qualsFromSum(std::int64_t sumOfSquares, std::int64_t count) {
 std::int16_t qualsOfFlowData(const ombris::Bytes& data) {
     if (data.size() % 2 != 0)
         ombris::fatal("odd flowgram length?!");
+    const std::array<std::uint16_t, 65536>& deviations = squaredDeviations();
     const std::uint8_t* p = data.data();
     std::int64_t sum = 0;
     for (std::int64_t i = 0; i < data.size(); i += 2)
-        sum += squaredDeviation(ombris::wrap16(std::int64_t{p[i]} << 8 | p[i + 1]));
+        sum += deviations[static_cast<std::size_t>(p[i] << 8 | p[i + 1])];
     return qualsFromSum(sum, data.size() / 2);
 }
 
@@ -102,9 +118,10 @@ std::int64_t n_count(const ombris::sff::ReadBlock& block) {
 }
 
 std::int16_t quals(std::span<const std::int16_t> flows) {
+    const std::array<std::uint16_t, 65536>& deviations = squaredDeviations();
     std::int64_t sum = 0;
     for (std::int16_t f : flows)
-        sum += squaredDeviation(f);
+        sum += deviations[static_cast<std::uint16_t>(f)];
     return qualsFromSum(sum, static_cast<std::int64_t>(flows.size()));
 }
 

@@ -1,5 +1,6 @@
 #include "Ombris/Sequence/Files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,7 +14,8 @@
 namespace ombris {
 namespace {
 
-constexpr std::size_t outputBufferSize = 1 << 17;
+// Large writes cost fewer system calls per byte; 1 MiB keeps the process small.
+constexpr std::size_t outputBufferSize = 1 << 20;
 
 struct TableEntry {
     int readers = 0;
@@ -139,14 +141,16 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         struct stat info {};
         if (::fstat(fd_, &info) != 0)
             fileFailure(path_, "open for writing", errno);
-        if (S_ISREG(info.st_mode) && ::ftruncate(fd_, 0) != 0)
+        // An empty file is left alone: on ext4, truncating a file to nothing makes closing it
+        // start writing all its data to the disk at once, which costs the run real time.
+        if (S_ISREG(info.st_mode) && info.st_size > 0 && ::ftruncate(fd_, 0) != 0)
             fileFailure(path_, "open for writing", errno);
     } catch (...) {
         ::close(fd_);
         fd_ = -1;
         throw;
     }
-    buffer_.reserve(outputBufferSize);
+    buffer_.resize(outputBufferSize);
 }
 
 OutputFile::~OutputFile() {
@@ -173,29 +177,27 @@ void OutputFile::writeAll(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-void OutputFile::write(std::span<const std::uint8_t> bytes) {
+void OutputFile::writeSlowly(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0)
         fileFailure(path_, "write", EBADF);
-    if (buffer_.size() + bytes.size() > outputBufferSize) {
-        flush();
-        if (bytes.size() >= outputBufferSize) {
-            writeAll(bytes.data(), bytes.size());
-            return;
-        }
+    // The buffer is filled to the brim before it is written, so the file receives whole
+    // buffers at offsets that are multiples of the buffer's size (whole pages for the kernel).
+    while (!bytes.empty()) {
+        std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, bytes.data(), n);
+        used_ += n;
+        bytes = bytes.subspan(n);
+        if (used_ == buffer_.size())
+            flush();
     }
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
 void OutputFile::flush() {
-    if (buffer_.empty())
+    if (used_ == 0)
         return;
-    try {
-        writeAll(buffer_.data(), buffer_.size());
-    } catch (...) {
-        buffer_.clear(); // not retried by the destructor
-        throw;
-    }
-    buffer_.clear();
+    // Emptied before writing: what failed to be written is not retried by the destructor.
+    std::size_t size = std::exchange(used_, 0);
+    writeAll(buffer_.data(), size);
 }
 
 void OutputFile::seek(std::int64_t offset) {

@@ -5,6 +5,7 @@
 // number of times, or for writing once and then for nothing else. A conflicting open
 // fails with "resource busy (file is locked)" before the file is touched.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -62,7 +63,16 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    void write(std::span<const std::uint8_t> bytes);
+    void write(std::span<const std::uint8_t> bytes) {
+        // Most writes are a field of a read block: copied inline, with no call.
+        if (fd_ >= 0 && bytes.size() < buffer_.size() - used_) {
+            std::copy(bytes.begin(), bytes.end(),
+                      buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+            used_ += bytes.size();
+            return;
+        }
+        writeSlowly(bytes);
+    }
     // Flushes, then moves the file position to `offset`.
     void seek(std::int64_t offset);
     void flush();
@@ -71,10 +81,12 @@ public:
 
 private:
     void writeAll(const std::uint8_t* data, std::size_t size);
+    void writeSlowly(std::span<const std::uint8_t> bytes);
     std::string path_;
     int fd_ = -1;
     FileClaim claim_;
     std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0; // bytes of buffer_ not yet written to the file
 };
 
 } // namespace ombris

@@ -12,7 +12,16 @@ std::string tooFewBytesMessage(std::int64_t position) {
 
 Input::Input(InputFile file) : file_(std::make_unique<InputFile>(std::move(file))) {}
 
-Input::Input(Bytes bytes) : current_(std::move(bytes)) {}
+Input::Input(Bytes bytes) : piece_(std::move(bytes)) {}
+
+void Input::consume(std::int64_t count) {
+    used_ += count;
+    if (used_ == piece_.size()) {
+        // A piece that is used up is let go at once: blocks may still share it, the input not.
+        piece_ = {};
+        used_ = 0;
+    }
+}
 
 void Input::tooFewBytes() const {
     fatal(tooFewBytesMessage(position_));
@@ -28,20 +37,21 @@ bool Input::readPiece() {
         return false;
     }
     const std::uint8_t* data = buffer.get();
-    current_ =
+    piece_ =
         Bytes(std::shared_ptr<const void>(std::move(buffer)), data, static_cast<std::int64_t>(n));
+    used_ = 0;
     return true;
 }
 
 std::int64_t Input::take(std::int64_t n, Chunks* out) {
     std::int64_t found = 0;
     while (found < n) {
-        if (current_.empty() && !readPiece())
+        if (unconsumed() == 0 && !readPiece())
             break;
-        std::int64_t count = std::min(n - found, current_.size());
+        std::int64_t count = std::min(n - found, unconsumed());
         if (out)
-            out->append(current_.take(count));
-        current_ = current_.drop(count);
+            out->append(piece_.slice(used_, count));
+        consume(count);
         found += count;
     }
     return found;
@@ -61,11 +71,12 @@ void Input::beginRequest(std::int64_t count) {
 
 std::uint64_t Input::getWord(int width) {
     beginRequest(width);
-    if (current_.size() >= width) {
+    if (unconsumed() >= width) {
+        const std::uint8_t* p = piece_.data() + used_;
         std::uint64_t value = 0;
         for (int i = 0; i < width; ++i)
-            value = value << 8 | current_[i];
-        current_ = current_.drop(width);
+            value = value << 8 | p[i];
+        consume(width);
         return value;
     }
     Chunks bytes;
@@ -89,9 +100,9 @@ Bytes Input::getBytes(std::int64_t n) {
     beginRequest(n);
     if (n <= 0)
         return {};
-    if (current_.size() >= n) {
-        Bytes out = current_.take(n);
-        current_ = current_.drop(n);
+    if (unconsumed() >= n) {
+        Bytes out = piece_.slice(used_, n);
+        consume(n);
         return out;
     }
     Chunks out;

@@ -54,9 +54,14 @@ private:
     // Consumes up to n bytes into `out` (when given); gives how many were found.
     std::int64_t take(std::int64_t n, Chunks* out);
     [[noreturn]] void tooFewBytes() const;
+    std::int64_t unconsumed() const { return piece_.size() - used_; }
+    void consume(std::int64_t count);
 
     std::unique_ptr<InputFile> file_;
-    Bytes current_; // the unconsumed rest of the newest piece
+    // The newest piece and how much of it is consumed. An offset, not a re-slice per
+    // request: a slice copies the buffer's shared owner, a cost paid on every field.
+    Bytes piece_;
+    std::int64_t used_ = 0;
     std::int64_t position_ = 0;
     std::int64_t pendingSkip_ = 0;
 };
