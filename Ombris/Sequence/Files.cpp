@@ -28,6 +28,22 @@ std::map<std::pair<std::uint64_t, std::uint64_t>, TableEntry>& openFiles() {
     return table;
 }
 
+using FileKey = std::pair<std::uint64_t, std::uint64_t>;
+
+FileKey keyOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Whether opening the file would conflict with what the process holds open.
+bool conflicts(const FileKey& key, bool forWriting) {
+    auto it = openFiles().find(key);
+    return it != openFiles().end() && (it->second.writer || (forWriting && it->second.readers > 0));
+}
+
+[[noreturn]] void fileLocked(const std::string& path, const std::string& operation) {
+    throw FileError(path, operation, "resource busy", "file is locked");
+}
+
 } // namespace
 
 FileClaim::FileClaim(FileClaim&& other) noexcept
@@ -69,12 +85,13 @@ FileClaim FileClaim::acquire(int fd, bool forWriting, const std::string& path,
     FileClaim claim;
     if (!S_ISREG(info.st_mode))
         return claim;
-    claim.device_ = static_cast<std::uint64_t>(info.st_dev);
-    claim.inode_ = static_cast<std::uint64_t>(info.st_ino);
+    FileKey key = keyOf(info);
+    if (conflicts(key, forWriting))
+        fileLocked(path, operation);
+    claim.device_ = key.first;
+    claim.inode_ = key.second;
     claim.writing_ = forWriting;
-    TableEntry& entry = openFiles()[{claim.device_, claim.inode_}];
-    if (entry.writer || (forWriting && entry.readers > 0))
-        throw FileError(path, operation, "resource busy", "file is locked");
+    TableEntry& entry = openFiles()[key];
     if (forWriting)
         entry.writer = true;
     else
@@ -131,8 +148,14 @@ void InputFile::close() noexcept {
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-    // Opened without truncation: the table is consulted first, so a refused open
-    // leaves the file exactly as it was.
+    // A file the process holds open is refused before the system is asked: for a read-only
+    // input the system would report a permission problem instead of the lock.
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        conflicts(keyOf(existing), true))
+        fileLocked(path_, "open for writing");
+    // Opened without truncation: the table is consulted again on what was opened, so a
+    // refused open leaves the file exactly as it was.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0)
         fileFailure(path_, "open for writing", errno);

@@ -23,7 +23,7 @@ struct Result {
 // Runs tirnak in `dir` with the given arguments; standard output goes to `stdoutFd` when
 // given (>= 0), else it is captured.
 Result run(const testsupport::TempDir& dir, std::vector<std::string> args,
-           std::string argv0 = "tirnak", int stdoutFd = -1) {
+           std::string argv0 = "tirnak", int stdoutFd = -1, bool asNobody = false) {
     std::string outPath = dir.file(".stdout"), errPath = dir.file(".stderr");
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -34,6 +34,8 @@ Result run(const testsupport::TempDir& dir, std::vector<std::string> args,
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(97);
         std::vector<char*> argv{argv0.data()};
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -212,6 +214,21 @@ TEST(Tirnak, AnOutputThatCannotBeCreated) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "tirnak: selected.sff: open for writing: inappropriate type (Is a directory)\n");
+}
+
+TEST(Tirnak, RefusesAReadOnlyInputAsItsOutputForAnyUser) {
+    testsupport::TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::string input = threeReads().str();
+    writeFile(dir.file("selected.sff"), input);
+    std::filesystem::permissions(dir.file("selected.sff"), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::group_read |
+                                                               std::filesystem::perms::others_read);
+    // Run as an unprivileged user, for whom the system would refuse the open by itself.
+    Result r = run(dir, {"Func GT len 0", "selected.sff"}, "tirnak", -1, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tirnak: selected.sff: open for writing: resource busy (file is locked)\n");
+    EXPECT_EQ(readFile(dir.file("selected.sff")), input);
 }
 
 TEST(Tirnak, AReadCutShortKeepsTheReadsBeforeIt) {
