@@ -10,7 +10,7 @@ using testsupport::errorOf;
 TEST(OpenFileTable, OneWriterExcludesEveryOtherOpen) {
     testsupport::TempDir dir;
     std::string path = dir.file("f");
-    testsupport::writeFile(path, "old");
+    testsupport::writeFile(path, "older and longer");
     {
         OutputFile writer(path);
         EXPECT_EQ(errorOf([&] { InputFile reader(path); }),
