@@ -1,8 +1,8 @@
 #include "Metrics.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "Ombris/Sequence/Fatal.hpp"
 #include "Ombris/Sequence/Int.hpp"
@@ -11,24 +11,33 @@ namespace quellan {
 
 namespace {
 
-// The squared distance of a flow value from the nearest whole signal; f + 50 wraps at 16 bits.
-std::int64_t squaredDeviation(std::int16_t flow) {
-    std::int64_t d = ombris::floorMod(ombris::add16(flow, 50), 100) - 50;
-    return d * d;
+// The squared distance of a flow value from the nearest whole signal, ((f + 50) mod 100 - 50)^2
+// with f + 50 wrapping at 16 bits and the remainder floored, for the value's 16-bit pattern.
+// Written in unsigned 16-bit steps, with no table and no branch the compiler cannot turn into
+// a select, so that loops over a flowgram vectorise: k2 over a whole run is the tool's
+// costliest metric. Adding 32768 makes the wrapped sum s unsigned; as 32768 is 68 more than a
+// multiple of 100, (s + 32768) mod 100 + 32, less 100 when it reaches 100, is s floor-mod 100.
+inline std::uint32_t squaredDeviation(std::uint16_t bits) {
+    auto shifted = static_cast<std::uint16_t>(bits + 50u + 32768u);
+    auto m = static_cast<std::uint16_t>(shifted % 100u + 32u);
+    m = m >= 100u ? static_cast<std::uint16_t>(m - 100u) : m;
+    auto d = static_cast<std::int16_t>(m - 50);
+    return static_cast<std::uint32_t>(d * d);
 }
 
-// squaredDeviation of every 16-bit flow value, indexed by the value's bit pattern (at most
-// 50 * 50, so 16 bits hold it). Built once: it turns the per-flow floored remainder, the
-// costly part of k2 over a whole run, into one table load.
-const std::array<std::uint16_t, 65536>& squaredDeviations() {
-    static const std::array<std::uint16_t, 65536> table = [] {
-        std::array<std::uint16_t, 65536> t{};
-        for (std::size_t bits = 0; bits < t.size(); ++bits)
-            t[bits] = static_cast<std::uint16_t>(
-                squaredDeviation(ombris::wrap16(static_cast<std::int64_t>(bits))));
-        return t;
-    }();
-    return table;
+// The sum of squaredDeviation over `count` flows, the i-th one's bits given by bitsAt(i).
+// 32-bit partial sums (at most 65536 * 2500 each) keep the inner loop narrow.
+template <class BitsAt> std::int64_t sumOfSquaredDeviations(std::int64_t count, BitsAt bitsAt) {
+    constexpr std::int64_t run = 65536;
+    std::int64_t sum = 0;
+    for (std::int64_t start = 0; start < count; start += run) {
+        std::int64_t end = std::min(count, start + run);
+        std::uint32_t partial = 0;
+        for (std::int64_t i = start; i < end; ++i)
+            partial += squaredDeviation(bitsAt(i));
+        sum += partial;
+    }
+    return sum;
 }
 
 std::int16_t qualsFromSum(std::int64_t sumOfSquares, std::int64_t count) {
@@ -42,12 +51,14 @@ std::int16_t qualsFromSum(std::int64_t sumOfSquares, std::int64_t count) {
 std::int16_t qualsOfFlowData(const ombris::Bytes& data) {
     if (data.size() % 2 != 0)
         ombris::fatal("odd flowgram length?!");
-    const std::array<std::uint16_t, 65536>& deviations = squaredDeviations();
     const std::uint8_t* p = data.data();
-    std::int64_t sum = 0;
-    for (std::int64_t i = 0; i < data.size(); i += 2)
-        sum += deviations[static_cast<std::size_t>(p[i] << 8 | p[i + 1])];
-    return qualsFromSum(sum, data.size() / 2);
+    std::int64_t flows = data.size() / 2;
+    std::int64_t sum = sumOfSquaredDeviations(flows, [p](std::int64_t i) {
+        std::uint16_t raw;
+        std::memcpy(&raw, p + 2 * i, 2); // a plain load; the bytes are then put big-end first
+        return static_cast<std::uint16_t>(raw << 8 | raw >> 8);
+    });
+    return qualsFromSum(sum, flows);
 }
 
 } // namespace
@@ -118,11 +129,11 @@ std::int64_t n_count(const ombris::sff::ReadBlock& block) {
 }
 
 std::int16_t quals(std::span<const std::int16_t> flows) {
-    const std::array<std::uint16_t, 65536>& deviations = squaredDeviations();
-    std::int64_t sum = 0;
-    for (std::int16_t f : flows)
-        sum += deviations[static_cast<std::uint16_t>(f)];
-    return qualsFromSum(sum, static_cast<std::int64_t>(flows.size()));
+    auto count = static_cast<std::int64_t>(flows.size());
+    std::int64_t sum = sumOfSquaredDeviations(count, [&flows](std::int64_t i) {
+        return static_cast<std::uint16_t>(flows[static_cast<std::size_t>(i)]);
+    });
+    return qualsFromSum(sum, count);
 }
 
 double k2(const Ch& ch) {

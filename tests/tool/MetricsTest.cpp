@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ TEST(Metrics, QualsAndK2OfFlowValues) {
         ReadBlock block;
         block.flow_data = flowBytes(c.flows);
         EXPECT_EQ(k2(getChars(block)), c.k2) << testing::PrintToString(c.flows);
+    }
+}
+
+TEST(Metrics, EverySixteenBitFlowValueAlone) {
+    // A single flow f gives 100 - 2|d|, d = ((f + 50 wrapped to 16 bits) floor-mod 100) - 50.
+    for (int bits = 0; bits < 65536; ++bits) {
+        auto f = static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+        int s = static_cast<std::int16_t>(static_cast<std::uint16_t>(f + 50));
+        int d = (s % 100 + 100) % 100 - 50;
+        auto expected = static_cast<std::int16_t>(100 - 2 * std::abs(d));
+        ASSERT_EQ(quals(std::vector<std::int16_t>{f}), expected) << f;
+        ReadBlock block;
+        block.flow_data = flowBytes({f});
+        ASSERT_EQ(k2(getChars(block)), expected / 100.0) << f;
     }
 }
 
