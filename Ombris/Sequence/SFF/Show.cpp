@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "Ombris/Sequence/SFF/Input.hpp"
@@ -12,127 +14,75 @@ namespace ombris::sff {
 namespace {
 
 // Every field is widened to 64 bits before it is written, so its sign is its stored one.
-void appendDecimal(std::string& out, std::int64_t value) {
-    out += std::to_string(value);
+std::string decimal(std::int64_t value) {
+    return std::to_string(value);
 }
 
-void appendCharacters(std::string& out, const Chunks& chunks) {
-    chunks.forEachPiece([&](const Bytes& piece) { out += piece.view(); });
-}
-
-void appendByteValues(std::string& out, const Bytes& bytes) {
-    for (std::int64_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0)
-            out += ' ';
-        appendDecimal(out, bytes[i]);
-    }
-}
-
-void appendByteValues(std::string& out, const Chunks& chunks) {
-    bool first = true;
-    chunks.forEachPiece([&](const Bytes& piece) {
+// The bytes in decimal, separated by single blanks.
+template <class ByteString> std::string byteValues(const ByteString& bytes) {
+    std::string out;
+    auto add = [&out](const Bytes& piece) {
         for (std::uint8_t b : piece) {
-            if (!first)
+            if (!out.empty())
                 out += ' ';
-            first = false;
-            appendDecimal(out, b);
+            out += decimal(b);
         }
-    });
+    };
+    if constexpr (std::is_same_v<ByteString, Bytes>)
+        add(bytes);
+    else
+        bytes.forEachPiece(add);
+    return out;
+}
+
+// One line of a layout: the indent, then the text, then a line feed.
+void line(std::string& out, std::string_view indent, std::string_view text) {
+    out += indent;
+    out += text;
+    out += '\n';
 }
 
 void appendCommonHeader(std::string& out, const CommonHeader& h) {
-    const char* indent = "    ";
+    constexpr std::string_view indent = "    ";
     out += "Common Header:\n\n";
-    out += indent;
-    out += "index_off:\t";
-    appendDecimal(out, h.index_offset);
-    out += "\tindex_len:\t";
-    appendDecimal(out, h.index_length);
-    out += '\n';
-    out += indent;
-    out += "num_reads:\t";
-    appendDecimal(out, h.num_reads);
-    out += '\n';
-    out += indent;
-    out += "key_len:\t";
-    appendDecimal(out, h.key_length);
-    out += "\tflow_len:\t";
-    appendDecimal(out, h.flow_length);
-    out += '\n';
-    out += indent;
-    out += "format\t:";
-    appendDecimal(out, h.flowgram_fmt);
-    out += '\n';
-    out += indent;
-    out += "flow\t:";
-    out += h.flow.view();
-    out += '\n';
-    out += indent;
-    out += "key\t:";
-    out += h.key.view();
-    out += '\n';
-    out += indent;
-    out += '\n';
+    line(out, indent,
+         "index_off:\t" + decimal(h.index_offset) + "\tindex_len:\t" + decimal(h.index_length));
+    line(out, indent, "num_reads:\t" + decimal(h.num_reads));
+    line(out, indent,
+         "key_len:\t" + decimal(h.key_length) + "\tflow_len:\t" + decimal(h.flow_length));
+    line(out, indent, "format\t:" + decimal(h.flowgram_fmt));
+    line(out, indent, "flow\t:" + h.flow.str());
+    line(out, indent, "key\t:" + h.key.str());
+    line(out, indent, "");
 }
 
 void appendReadHeader(std::string& out, const ReadHeader& h) {
-    const char* indent = "        ";
+    constexpr std::string_view indent = "        ";
     out += "    Read Header:\n";
-    out += indent;
-    out += "name_len:\t";
-    appendDecimal(out, h.name_length);
-    out += '\n';
-    out += indent;
-    out += "num_bases:\t";
-    appendDecimal(out, h.num_bases);
-    out += '\n';
-    out += indent;
-    out += "clip_qual:\t";
-    appendDecimal(out, h.clip_qual_left);
-    out += "...";
-    appendDecimal(out, h.clip_qual_right);
-    out += '\n';
-    out += indent;
-    out += "clip_adap:\t";
-    appendDecimal(out, h.clip_adapter_left);
-    out += "...";
-    appendDecimal(out, h.clip_adapter_right);
-    out += '\n';
-    out += indent;
-    out += "read name:\t";
-    out += h.read_name.view();
-    out += '\n';
-    out += indent;
-    out += '\n';
+    line(out, indent, "name_len:\t" + decimal(h.name_length));
+    line(out, indent, "num_bases:\t" + decimal(h.num_bases));
+    line(out, indent,
+         "clip_qual:\t" + decimal(h.clip_qual_left) + "..." + decimal(h.clip_qual_right));
+    line(out, indent,
+         "clip_adap:\t" + decimal(h.clip_adapter_left) + "..." + decimal(h.clip_adapter_right));
+    line(out, indent, "read name:\t" + h.read_name.str());
+    line(out, indent, "");
 }
 
 void appendReadBlock(std::string& out, const ReadBlock& b) {
     // Decoded first: an odd flowgram fails before anything of this block is appended.
     std::vector<std::int16_t> flows = flowgram(b);
-    const char* indent = "     ";
+    std::string flowList = "[";
+    for (std::size_t i = 0; i < flows.size(); ++i)
+        flowList += (i > 0 ? "," : "") + decimal(flows[i]);
+    flowList += "]";
+    constexpr std::string_view indent = "     ";
     appendReadHeader(out, b.read_header);
-    out += indent;
-    out += "flowgram:\t[";
-    for (std::size_t i = 0; i < flows.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        appendDecimal(out, flows[i]);
-    }
-    out += "]\n";
-    out += indent;
-    out += "index:\t";
-    appendByteValues(out, b.flow_index);
-    out += '\n';
-    out += indent;
-    out += "bases:\t";
-    appendCharacters(out, b.bases);
-    out += '\n';
-    out += indent;
-    out += "quality:\t";
-    appendByteValues(out, b.quality);
-    out += '\n';
-    out += indent;
-    out += '\n';
+    line(out, indent, "flowgram:\t" + flowList);
+    line(out, indent, "index:\t" + byteValues(b.flow_index));
+    line(out, indent, "bases:\t" + b.bases.str());
+    line(out, indent, "quality:\t" + byteValues(b.quality));
+    line(out, indent, "");
 }
 
 void appendSFF(std::string& out, SFF& sff) {
