@@ -105,6 +105,10 @@ InputFile::InputFile(std::string path) : path_(std::move(path)) {
     if (fd_ < 0)
         fileFailure(path_, "open for reading", errno);
     try {
+        // A directory opens for reading but cannot be read: say so when it is opened.
+        struct stat info {};
+        if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode))
+            fileFailure(path_, "open for reading", EISDIR);
         claim_ = FileClaim::acquire(fd_, false, path_, "open for reading");
     } catch (...) {
         ::close(fd_);

@@ -25,3 +25,9 @@ TEST(OpenFileTable, OneWriterExcludesEveryOtherOpen) {
     InputFile another(path);
     EXPECT_EQ(testsupport::readFile(path), "new");
 }
+
+TEST(InputFile, ADirectoryFailsWhenOpened) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(errorOf([&] { InputFile reader(dir.path()); }),
+              dir.path() + ": open for reading: inappropriate type (Is a directory)");
+}
