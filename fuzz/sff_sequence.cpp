@@ -57,7 +57,12 @@ void checkRecord(const sd::Seq<sd::Nuc>& s, std::uint8_t salt) {
     }
 
     const std::int64_t first = n == 0 ? 0 : salt % n;
-    const std::vector<sd::Highlight> highlights{{first, first + salt % 13}};
+    // Ranges inside, across the end, reversed, before the start and open to the top.
+    const std::vector<sd::Highlight> highlights{{first, first + salt % 13},
+                                                {n - salt % 5, n + 2},
+                                                {first + 3, first},
+                                                {-1 - salt % 3, salt % 4},
+                                                {first / 2, INT64_MAX}};
     const std::int64_t blocksPerLine = 1 + salt % 3;
     const std::int64_t blockLength = 1 + (salt >> 2) % 5;
     try {
