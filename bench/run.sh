@@ -52,6 +52,10 @@ timed() {
     local start=$EPOCHREALTIME
     /usr/bin/time -v -o time.txt "$@"
     local end=$EPOCHREALTIME
+    # The output goes, and its dirty pages reach the disk, outside the timing: otherwise the
+    # next command would pay for writing back this one's output.
+    rm -f "$output"
+    sync
     local rss
     rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.txt)
     awk -v s="$start" -v e="$end" -v r="$rss" 'BEGIN { printf "%.6f %d\n", e - s, r }'
