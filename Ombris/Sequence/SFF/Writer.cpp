@@ -155,21 +155,18 @@ std::int32_t hPutReadBlocks(OutputFile& out, std::int64_t flowCount, Stream<Read
 
 void writeSFF(const std::string& path, SFF sff) {
     OutputFile out(path);
-    ByteSink header;
-    putCommonHeader(header, sff.common_header);
-    out.write(header);
+    FileSink sink{out};
+    encodeCommonHeader(sink, sff.common_header);
     hPutReadBlocks(out, sff.common_header.flow_length, sff.read_blocks);
     out.close();
 }
 
 std::int64_t writeSFF_(const std::string& path, SFF sff) {
     OutputFile out(path);
-    ByteSink bytes;
-    putCommonHeader(bytes, sff.common_header);
-    out.write(bytes);
+    FileSink sink{out};
+    encodeCommonHeader(sink, sff.common_header);
     std::int32_t count = hPutReadBlocks(out, sff.common_header.flow_length, sff.read_blocks);
     out.seek(20);
-    FileSink sink{out};
     put32(sink, count);
     out.close();
     return count;
