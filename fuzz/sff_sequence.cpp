@@ -15,7 +15,7 @@
 
 using namespace ombris;
 using namespace ombris::sff;
-namespace sd = ombris::seqdata;
+namespace sd = ombris::seq;
 using fuzzsupport::require;
 
 namespace {

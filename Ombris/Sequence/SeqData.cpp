@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace ombris::seqdata {
+namespace ombris::seq {
 
 namespace {
 
@@ -539,4 +539,4 @@ void writeLine(const std::string& text) {
 
 } // namespace detail
 
-} // namespace ombris::seqdata
+} // namespace ombris::seq

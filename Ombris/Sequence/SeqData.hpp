@@ -17,7 +17,7 @@
 #include "Ombris/Sequence/Fatal.hpp"
 #include "Ombris/Sequence/Stream.hpp"
 
-namespace ombris::seqdata {
+namespace ombris::seq {
 
 // Kind tags: nucleotides, amino acids, or not stated.
 struct Nuc {};
@@ -282,4 +282,4 @@ template <class K> std::string showList(const std::vector<Seq<K>>& ss, const std
     return out + "]" + rest;
 }
 
-} // namespace ombris::seqdata
+} // namespace ombris::seq

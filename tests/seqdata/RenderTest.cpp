@@ -6,7 +6,7 @@
 #include "tests/seqdata/SeqTestSupport.hpp"
 
 using namespace ombris;
-using namespace ombris::seqdata;
+using namespace ombris::seq;
 using seqtest::bytewise;
 using seqtest::cut;
 using seqtest::errorOf;

@@ -7,7 +7,7 @@
 #include "tests/seqdata/SeqTestSupport.hpp"
 
 using namespace ombris;
-using namespace ombris::seqdata;
+using namespace ombris::seq;
 using seqtest::bytewise;
 using seqtest::cut;
 using seqtest::errorOf;
@@ -81,7 +81,7 @@ TEST(SeqAccessors, QualitiesAndLength) {
     EXPECT_EQ(errorOf([&] { seqqual(none); }), noQual);
     EXPECT_EQ(seqlength(none), 4);
     EXPECT_EQ(seqheader(none).str(), "r");
-    EXPECT_EQ(ombris::seqdata::seqdata(none).str(), "ACGT");
+    EXPECT_EQ(ombris::seq::seqdata(none).str(), "ACGT");
 
     Seq<Nuc> emptyQual = nuc(cut("r"), cut("ACGT"), Chunks());
     EXPECT_TRUE(hasqual(emptyQual));

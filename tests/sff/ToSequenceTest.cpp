@@ -13,8 +13,8 @@
 
 using namespace ombris;
 using namespace ombris::sff;
-using ombris::seqdata::Nuc;
-using ombris::seqdata::Seq;
+using ombris::seq::Nuc;
+using ombris::seq::Seq;
 
 namespace {
 
@@ -90,25 +90,25 @@ TEST(SffToSequence, MasksTheQualityClipAndRemovesTheKey) {
     for (const MaskCase& c : cases) {
         SCOPED_TRACE(c.bases + " " + c.header);
         Seq<Nuc> s = onlyRecord(keyHeader(4, c.key), r1(c.bases, c.left, c.right));
-        EXPECT_EQ(seqdata::seqheader(s).str(), c.header);
-        EXPECT_EQ(ombris::seqdata::seqdata(s).str(), c.data);
-        EXPECT_EQ(seqdata::seqqual(s).str(), elevenQualities.substr(4, c.bases.size() - 4));
+        EXPECT_EQ(seq::seqheader(s).str(), c.header);
+        EXPECT_EQ(ombris::seq::seqdata(s).str(), c.data);
+        EXPECT_EQ(seq::seqqual(s).str(), elevenQualities.substr(4, c.bases.size() - 4));
     }
 }
 
 TEST(SffToSequence, StoredClipOfFFFFReadsAsMinusOne) {
     Seq<Nuc> s =
         onlyRecord(keyHeader(4, "TCAG"), r1("TCAGACGTACC", 1, static_cast<std::int16_t>(0xFFFF)));
-    EXPECT_EQ(seqdata::seqheader(s).str(), "r1 qclip: 1..-1");
-    EXPECT_EQ(ombris::seqdata::seqdata(s).str(), "acgtacc");
+    EXPECT_EQ(seq::seqheader(s).str(), "r1 qclip: 1..-1");
+    EXPECT_EQ(ombris::seq::seqdata(s).str(), "acgtacc");
 }
 
 TEST(SffToSequence, HeaderIsTheReadNameBytesThenTheClip) {
     Seq<Nuc> unnamed =
         onlyRecord(keyHeader(4, "TCAG"), read("", "TCAGA", 1, 5, "\x10\x11\x12\x13\x14"));
-    EXPECT_EQ(seqdata::seqheader(unnamed).str(), " qclip: 1..5");
+    EXPECT_EQ(seq::seqheader(unnamed).str(), " qclip: 1..5");
     Seq<Nuc> latin = onlyRecord(keyHeader(4, "TCAG"), read("r\xC9 x\xFF", "TCAGA", 1, 5, "qqqqq"));
-    EXPECT_EQ(seqdata::seqheader(latin).str(), "r\xC9 x\xFF qclip: 1..5");
+    EXPECT_EQ(seq::seqheader(latin).str(), "r\xC9 x\xFF qclip: 1..5");
 }
 
 TEST(SffToSequence, KeyMismatchIsFatalWithBytesUnchanged) {
@@ -131,21 +131,21 @@ TEST(SffToSequence, KeyMismatchIsFatalWithBytesUnchanged) {
 TEST(SffToSequence, KeyComparisonLowerCasesBothSides) {
     // 0xC9 and 0xE9 are one letter in two cases; 0xFF upper-cases to 0x78 ('x').
     Seq<Nuc> s = onlyRecord(keyHeader(4, "tc\xC9g"), read("n", "TC\xE9GA", 1, 5, "qqqqq"));
-    EXPECT_EQ(ombris::seqdata::seqdata(s).str(), "A");
+    EXPECT_EQ(ombris::seq::seqdata(s).str(), "A");
     Seq<Nuc> y = onlyRecord(keyHeader(1, "X"), read("n", "\xFF", 1, 1, "q"));
-    EXPECT_EQ(ombris::seqdata::seqdata(y).str(), "");
+    EXPECT_EQ(ombris::seq::seqdata(y).str(), "");
 }
 
 TEST(SffToSequence, NoKeyKeepsEveryBaseAndScore) {
     for (std::int16_t k : {std::int16_t{0}, std::int16_t{-3}}) {
         Seq<Nuc> s = onlyRecord(keyHeader(k, ""), r1("TCAGACGTACC"));
-        EXPECT_EQ(ombris::seqdata::seqdata(s).str(), "tcagACGTAcc");
-        EXPECT_EQ(seqdata::seqqual(s).str(), elevenQualities);
+        EXPECT_EQ(ombris::seq::seqdata(s).str(), "tcagACGTAcc");
+        EXPECT_EQ(seq::seqqual(s).str(), elevenQualities);
     }
     Seq<Nuc> empty = onlyRecord(keyHeader(4, "TCAG"), read("e", "TCAG", 1, 4, "\x01\x02"));
-    EXPECT_EQ(ombris::seqdata::seqdata(empty).str(), "");
-    ASSERT_TRUE(seqdata::hasqual(empty));
-    EXPECT_EQ(seqdata::seqqual(empty).str(), "");
+    EXPECT_EQ(ombris::seq::seqdata(empty).str(), "");
+    ASSERT_TRUE(seq::hasqual(empty));
+    EXPECT_EQ(seq::seqqual(empty).str(), "");
 }
 
 // The Latin-1 case mappings, byte by byte.
@@ -170,10 +170,9 @@ TEST(SffToSequence, CaseMappingsCoverEveryByte) {
         all.push_back(static_cast<char>(b));
     std::string quality(256, 'q');
     std::string inside =
-        ombris::seqdata::seqdata(onlyRecord(keyHeader(0, ""), read("a", all, 1, 256, quality)))
-            .str();
+        ombris::seq::seqdata(onlyRecord(keyHeader(0, ""), read("a", all, 1, 256, quality))).str();
     std::string outside =
-        ombris::seqdata::seqdata(onlyRecord(keyHeader(0, ""), read("a", all, 0, 0, quality))).str();
+        ombris::seq::seqdata(onlyRecord(keyHeader(0, ""), read("a", all, 0, 0, quality))).str();
     ASSERT_EQ(inside.size(), 256u);
     ASSERT_EQ(outside.size(), 256u);
     for (int b = 0; b < 256; ++b) {
@@ -191,12 +190,12 @@ TEST(SffToSequence, UnchangedBytesShareTheReadsStorage) {
     block.bases = Chunks(bases);
     block.quality = Chunks(quality);
     Seq<Nuc> s = onlyRecord(keyHeader(4, "TCAG"), block);
-    const Chunks& data = ombris::seqdata::seqdata(s);
+    const Chunks& data = ombris::seq::seqdata(s);
     ASSERT_EQ(data.str(), "ACGTAcc");
     for (std::int64_t i = 0; i < data.pieceCount(); ++i)
         EXPECT_EQ(data.piece(i).owner(), bases.owner());
     EXPECT_EQ(data.piece(0).data(), bases.data() + 4);
-    const Chunks& qual = seqdata::seqqual(s);
+    const Chunks& qual = seq::seqqual(s);
     ASSERT_EQ(qual.pieceCount(), 1);
     EXPECT_EQ(qual.piece(0).owner(), quality.owner());
     EXPECT_EQ(qual.piece(0).data(), quality.data() + 4);
@@ -208,7 +207,7 @@ TEST(SffToSequence, OnlyChangedPiecesAreCopied) {
     block.bases = Chunks(std::vector<Bytes>{buffer.take(6), buffer.slice(6, 2), buffer.drop(8)});
     block.quality = Chunks::fromString(elevenQualities);
     Seq<Nuc> s = onlyRecord(keyHeader(4, "TCAG"), block);
-    const Chunks& data = ombris::seqdata::seqdata(s);
+    const Chunks& data = ombris::seq::seqdata(s);
     ASSERT_EQ(data.str(), "ACGTAcc");
     // Inside the clip every piece is already upper case and is kept; "cc" had to change.
     ASSERT_EQ(data.pieceCount(), 4);
@@ -233,7 +232,7 @@ TEST(SffToSequence, RecordsAreBuiltOnlyWhenPulled) {
     EXPECT_EQ(pulls, 0);
     std::optional<Seq<Nuc>> first = records.next();
     ASSERT_TRUE(first);
-    EXPECT_EQ(ombris::seqdata::seqdata(*first).str(), "ACGTAcc");
+    EXPECT_EQ(ombris::seq::seqdata(*first).str(), "ACGTAcc");
     EXPECT_EQ(pulls, 1);
     EXPECT_THROW(records.next(), FatalError);
     EXPECT_EQ(pulls, 2);
@@ -270,10 +269,10 @@ TEST(SffToSequence, PeerFileMatchesItsUntrimmedFastaAndQual) {
         const std::string name = fasta[i].title.substr(0, fasta[i].title.find(' '));
         SCOPED_TRACE(name);
         auto [left, right] = upperRun(fasta[i].text);
-        EXPECT_EQ(seqdata::seqheader(records[i]).str(),
+        EXPECT_EQ(seq::seqheader(records[i]).str(),
                   name + " qclip: " + std::to_string(left) + ".." + std::to_string(right));
-        EXPECT_EQ(ombris::seqdata::seqdata(records[i]).str(), fasta[i].text.substr(4));
-        EXPECT_EQ(seqdata::seqqual(records[i]).str(), qual[i].text.substr(4));
+        EXPECT_EQ(ombris::seq::seqdata(records[i]).str(), fasta[i].text.substr(4));
+        EXPECT_EQ(seq::seqqual(records[i]).str(), qual[i].text.substr(4));
     }
 }
 

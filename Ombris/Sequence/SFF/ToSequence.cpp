@@ -13,8 +13,8 @@ namespace ombris::sff {
 
 namespace {
 
-using seqdata::Nuc;
-using seqdata::Seq;
+using seq::Nuc;
+using seq::Seq;
 
 // Latin-1 simple case mappings, keeping the low 8 bits of the mapped character.
 std::uint8_t lowerByte(std::uint8_t b) {

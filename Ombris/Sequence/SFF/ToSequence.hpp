@@ -12,6 +12,6 @@ namespace ombris::sff {
 // without the first key_length bytes, sharing the read's storage wherever masking changes
 // nothing. Pulling a read whose masked key prefix does not match the key (ignoring case)
 // throws FatalError. The stream takes over the SFF value (and its input).
-Stream<seqdata::Seq<seqdata::Nuc>> sffToSequence(SFF sff);
+Stream<seq::Seq<seq::Nuc>> sffToSequence(SFF sff);
 
 } // namespace ombris::sff
