@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     try {
         quellan::main(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     } catch (const ombris::FatalError& e) {
-        return fail(program, e.what());
+        return fail(program, e.message());
     } catch (const std::bad_alloc&) {
         return fail(program, "out of memory");
     } catch (const std::exception& e) {

@@ -28,7 +28,7 @@ First firstBlock(SFF& sff) {
     try {
         first.block = sff.read_blocks.next();
     } catch (const FatalError& e) {
-        first.failure = e.what();
+        first.failure = e.message();
     }
     return first;
 }

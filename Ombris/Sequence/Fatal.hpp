@@ -1,14 +1,23 @@
 #pragma once
 // Fatal errors: the library's one way of failing. Only the process entry catches them.
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace ombris {
 
-class FatalError : public std::runtime_error {
+// A message may hold any byte, NUL included (read names and keys enter messages), so it is
+// kept whole and handed out as a string; what() is only a C string and ends at the first NUL.
+class FatalError : public std::exception {
 public:
-    explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+    explicit FatalError(std::string message) : message_(std::move(message)) {}
+    // The whole message, every byte of it.
+    const std::string& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
 };
 
 [[noreturn]] void fatal(const std::string& message);

@@ -60,7 +60,7 @@ std::string failureOf(CommonHeader header, ReadBlock block) {
     try {
         onlyRecord(std::move(header), std::move(block));
     } catch (const FatalError& e) {
-        return e.what();
+        return e.message();
     }
     return "(no error)";
 }
@@ -126,6 +126,10 @@ TEST(SffToSequence, KeyMismatchIsFatalWithBytesUnchanged) {
               "Couldn't match key in sequence r1 qclip: 5..9 ( vs. TCAG)!");
     EXPECT_EQ(failureOf(keyHeader(4, "tc\xC9g"), read("n\xFF", "TC\xE9TA", 1, 5, "qqqqq")),
               "Couldn't match key in sequence n\xFF qclip: 1..5 (TC\xC9T vs. tc\xC9g)!");
+    // A NUL in the name or the key is a byte like any other: nothing after it is lost.
+    using namespace std::string_literals;
+    EXPECT_EQ(failureOf(keyHeader(4, "TC\0G"s), read("a\0b"s, "TCAGA", 1, 5, "qqqqq")),
+              "Couldn't match key in sequence a\0b qclip: 1..5 (TCAG vs. TC\0G)!"s);
 }
 
 TEST(SffToSequence, KeyComparisonLowerCasesBothSides) {

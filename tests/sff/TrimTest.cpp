@@ -306,6 +306,6 @@ TEST_F(TrimFourBaseRead, TrimmedBlockWrittenUnderItsOriginalHeader) {
         back.read_blocks.next();
         ADD_FAILURE() << "read back without error";
     } catch (const FatalError& e) {
-        EXPECT_STREQ(e.what(), "too few bytes. Failed reading at byte position 92");
+        EXPECT_EQ(e.message(), "too few bytes. Failed reading at byte position 92");
     }
 }

@@ -26,7 +26,7 @@ void expectFatal(const std::function<void()>& f, const std::string& message) {
         f();
         ADD_FAILURE() << "expected the fatal error " << message;
     } catch (const FatalError& e) {
-        EXPECT_EQ(std::string(e.what()), message);
+        EXPECT_EQ(e.message(), message);
     }
 }
 

@@ -12,7 +12,7 @@ template <class F> std::string errorOf(F&& f) {
     try {
         f();
     } catch (const ombris::FatalError& e) {
-        return e.what();
+        return e.message();
     }
     return "(no error)";
 }
