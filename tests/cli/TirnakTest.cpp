@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,10 +21,17 @@ struct Result {
     std::string out, err;
 };
 
-// Runs tirnak in `dir` with the given arguments; standard output goes to `stdoutFd` when
-// given (>= 0), else it is captured.
-Result run(const testsupport::TempDir& dir, std::vector<std::string> args,
-           std::string argv0 = "tirnak", int stdoutFd = -1, bool asNobody = false) {
+// Exit statuses of the child when it could not become the unprivileged user, or could not
+// execute the binary; tirnak itself exits with 0 or 1.
+constexpr int cannotChangeUser = 97;
+constexpr int cannotExecute = 98;
+constexpr uid_t nobody = 65534;
+
+// Runs `binary` in `dir` with the given arguments; standard output goes to `stdoutFd` when
+// given (>= 0), else it is captured. With `asNobody`, a root process first becomes the
+// unprivileged user nobody.
+Result runBinary(const std::string& binary, const testsupport::TempDir& dir,
+                 std::vector<std::string> args, std::string argv0, int stdoutFd, bool asNobody) {
     std::string outPath = dir.file(".stdout"), errPath = dir.file(".stderr");
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -34,15 +42,15 @@ Result run(const testsupport::TempDir& dir, std::vector<std::string> args,
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        // Where the user cannot be changed the run goes on as it is: the check still holds.
-        if (asNobody && ::geteuid() == 0 && ::setgid(65534) == 0)
-            (void)!::setuid(65534);
+        if (asNobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(cannotChangeUser);
         std::vector<char*> argv{argv0.data()};
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv(TIRNAK_BINARY, argv.data());
-        ::_exit(98);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(cannotExecute);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -54,6 +62,11 @@ Result run(const testsupport::TempDir& dir, std::vector<std::string> args,
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return r;
+}
+
+Result run(const testsupport::TempDir& dir, std::vector<std::string> args,
+           std::string argv0 = "tirnak", int stdoutFd = -1) {
+    return runBinary(TIRNAK_BINARY, dir, std::move(args), std::move(argv0), stdoutFd, false);
 }
 
 testsupport::ReadSpec readOf(const std::string& name, std::size_t bases) {
@@ -218,15 +231,25 @@ TEST(Tirnak, AnOutputThatCannotBeCreated) {
 }
 
 TEST(Tirnak, RefusesAReadOnlyInputAsItsOutputForAnyUser) {
+    namespace fs = std::filesystem;
     testsupport::TempDir dir;
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    fs::permissions(dir.path(), fs::perms::all);
+    // The build tree may sit where only its owner can enter (a private home directory), so
+    // the unprivileged user runs a copy placed beside its input.
+    std::string binary = dir.file("tirnak");
+    fs::copy_file(TIRNAK_BINARY, binary);
+    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     std::string input = threeReads().str();
     writeFile(dir.file("selected.sff"), input);
-    std::filesystem::permissions(dir.file("selected.sff"), std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::group_read |
-                                                               std::filesystem::perms::others_read);
+    fs::permissions(dir.file("selected.sff"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // Run as an unprivileged user, for whom the system would refuse the open by itself.
-    Result r = run(dir, {"Func GT len 0", "selected.sff"}, "tirnak", -1, true);
+    Result r = runBinary(binary, dir, {"Func GT len 0", "selected.sff"}, "tirnak", -1, true);
+    if (r.status == cannotChangeUser)
+        GTEST_SKIP() << "this root process cannot become the user nobody";
+    if (r.status == cannotExecute)
+        GTEST_SKIP() << "the user nobody cannot reach " << binary;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tirnak: selected.sff: open for writing: resource busy (file is locked)\n");
     EXPECT_EQ(readFile(dir.file("selected.sff")), input);
