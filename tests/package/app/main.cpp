@@ -17,10 +17,8 @@ int main(int argc, char** argv) {
     }
     try {
         std::int64_t reads = 0;
-        for (const sff::ReadBlock& block : sff::readSFF(argv[1]).read_blocks) {
-            (void)block;
+        for ([[maybe_unused]] const sff::ReadBlock& block : sff::readSFF(argv[1]).read_blocks)
             ++reads;
-        }
         std::int64_t bases = 0;
         for (const Seq<Nuc>& record : sff::sffToSequence(sff::readSFF(argv[1])))
             bases += seqdata(record).length();
